@@ -25,33 +25,34 @@ if(WIN32)
   endif()
 endif()
 
-# The version: project()'s at the commit tagged v<version>, and without git;
-# at any other, 1.0.0+git.<commits since the tag, or since the start>.<commit>,
-# which Debian orders after 1.0.0 and before 1.0.1. A shallow clone that
-# lacks the history down to the tag cannot count them, and says so:
-# 1.0.0+git.uncounted.<commit>.
+# The version: project()'s, and the commit that it was released from, which
+# needs no tag to count from. A build of any later commit is
+# <version>+git.<commits since that one>.<commit>, which Debian orders after
+# the release and before the next; one from a clone too shallow to hold the
+# release's commit, <version>+git.uncounted.<commit>. A build of the commit
+# that sets a new version in project(), before the next records its hash
+# here, is the bare new version (CONTRIBUTING.md, "Making a release").
+set(inventory_released 1.0.0 61998e9a6af64c34fb1d27a9d5618bfc5dcda5b8)
 set(INVENTORY_VERSION ${PROJECT_VERSION})
+list(GET inventory_released 0 released_version)
+list(GET inventory_released 1 released_commit)
 execute_process(COMMAND ${git} rev-parse --short=12 HEAD OUTPUT_VARIABLE commit
   OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-if(commit)
-  execute_process(COMMAND ${git} merge-base --is-ancestor v${PROJECT_VERSION} HEAD
-    RESULT_VARIABLE untagged ERROR_QUIET)
-  set(range HEAD)
-  if(untagged EQUAL 0)
-    set(range v${PROJECT_VERSION}..HEAD)
-  endif()
-  execute_process(COMMAND ${git} rev-list --count ${range} OUTPUT_VARIABLE commits
-    OUTPUT_STRIP_TRAILING_WHITESPACE)
-  execute_process(COMMAND ${git} rev-parse --is-shallow-repository OUTPUT_VARIABLE shallow
-    OUTPUT_STRIP_TRAILING_WHITESPACE)
-  if(shallow AND NOT untagged EQUAL 0)
-    set(commits uncounted)
+if(commit AND PROJECT_VERSION VERSION_EQUAL released_version)
+  set(commits uncounted)
+  execute_process(COMMAND ${git} merge-base --is-ancestor ${released_commit} HEAD
+    RESULT_VARIABLE after_release ERROR_QUIET)
+  if(after_release EQUAL 0)
+    execute_process(COMMAND ${git} rev-list --count ${released_commit}..HEAD
+      OUTPUT_VARIABLE commits OUTPUT_STRIP_TRAILING_WHITESPACE)
   endif()
   if(NOT commits STREQUAL "0")
     set(INVENTORY_VERSION ${PROJECT_VERSION}+git.${commits}.${commit})
   endif()
-  # Configured again after a commit, a checkout or a tag, which write these.
-  foreach(file HEAD logs/HEAD packed-refs refs/tags)
+endif()
+if(commit)
+  # Configured again after a commit or a checkout, which write these.
+  foreach(file HEAD logs/HEAD packed-refs shallow)
     execute_process(COMMAND ${git} rev-parse --path-format=absolute --git-path ${file}
       OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE)
     if(EXISTS "${path}")
