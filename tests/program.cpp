@@ -1,6 +1,9 @@
 #include "program.hpp"
 
 #include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <iterator>
 
 namespace {
 
@@ -23,4 +26,20 @@ std::array<char*, 3> program_command() {
 std::string test_file(const char* name, const char* built) {
   const char* const folder = std::getenv("INVENTORY_TEST_FILES");
   return folder != nullptr ? std::string(folder) + "/" + name : built;
+}
+
+std::string expected_file(const std::string& path, const std::string& actual) {
+  std::string expected;
+  if (std::ifstream file{path, std::ios::binary}) {
+    expected.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  }
+  if (std::getenv("INVENTORY_UPDATE_EXPECTED") == nullptr || expected == actual) {
+    return expected;
+  }
+  if (!(std::ofstream{path, std::ios::binary} << actual)) {
+    std::cerr << "could not rewrite " << path << "\n";
+    return expected;
+  }
+  std::cerr << "rewrote " << path << "\n";
+  return actual;
 }

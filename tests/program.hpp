@@ -7,6 +7,11 @@
 //                         emulator that runs a cross build's tests, if any)
 //   INVENTORY_TEST_FILES  a folder that holds transcripts/ and the build's
 //                         test helpers (default: where the build has each)
+// and where a test finds the whole output it expects:
+//   INVENTORY_UPDATE_EXPECTED  where set, an expected file that differs
+//                         from what the program wrote is rewritten with it,
+//                         so that a change of an output text is reviewed
+//                         as a diff (the update-transcripts target)
 #pragma once
 
 #include <array>
@@ -18,3 +23,7 @@ std::array<char*, 3> program_command();
 
 // NAME in INVENTORY_TEST_FILES where that is set, else BUILT.
 std::string test_file(const char* name, const char* built);
+
+// The bytes of the file at PATH, which a test compares with ACTUAL; after
+// rewriting it with ACTUAL where INVENTORY_UPDATE_EXPECTED is set.
+std::string expected_file(const std::string& path, const std::string& actual);

@@ -225,7 +225,8 @@ TEST_P(Transcript, MatchesToTheByte) {
   const TranscriptCase& expected = GetParam();
   const Result result =
       run_program(transcript_dir + expected.name + ".in", InputEnd::answer_file, OutputEnd::file);
-  EXPECT_EQ(result.output, read_file(transcript_dir + expected.transcript + ".out"));
+  EXPECT_EQ(result.output,
+            expected_file(transcript_dir + expected.transcript + ".out", result.output));
   EXPECT_EQ(result.status, expected.status);
   EXPECT_EQ(result.errors, expected.errors);
 }
@@ -268,7 +269,8 @@ TEST(Program, GivesTheReadmeExampleItsScoreAndVerdict) {
 
 TEST(Program, TakesClosedInputAsEndedInput) {
   const Result result = run_program("", InputEnd::closed, OutputEnd::file);
-  EXPECT_EQ(result.output, read_file(transcript_dir + "stopped_at_question_2.out"));
+  EXPECT_EQ(result.output,
+            expected_file(transcript_dir + "stopped_at_question_2.out", result.output));
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.errors, input_ended_at_2);
 }
