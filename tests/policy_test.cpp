@@ -22,6 +22,7 @@ using inventory::seccomp::Instruction;
 struct Policy {
   const char* debian;
   const char* libseccomp;
+  bool old_mmap;  // as cmake/architectures.txt says
   std::span<const Instruction> filter;
   std::span<const unsigned> pid_slots;
   Constants constants;
@@ -114,9 +115,10 @@ TEST(Policy, AllowsWhatTheProgramNeedsAndRefusesTheRest) {
     const std::uint32_t architecture = seccomp_arch_resolve_name(policy.libseccomp);
     ASSERT_NE(architecture, 0U);
     const std::string name = policy.libseccomp;
-    const bool old_mmap = name == "x86" || name == "s390x";
-    const bool big_endian = name == "s390x";
-    const bool wide = name != "x86" && name != "arm";
+    const bool old_mmap = policy.old_mmap;
+    // As the kernel's AUDIT_ARCH values say: little-endian, 64-bit.
+    const bool big_endian = (architecture & 0x40000000U) == 0;
+    const bool wide = (architecture & 0x80000000U) != 0;
     const Constants& c = policy.constants;
     std::vector<Instruction> filter(policy.filter.begin(), policy.filter.end());
     for (const unsigned slot : policy.pid_slots) {

@@ -2,11 +2,12 @@
 // runs on each architecture, so that a change of policy is reviewed as a
 // diff of what the kernel enforces and no start-up pays for compiling it.
 //
-//   generate [--check] FOLDER DEBIAN=LIBSECCOMP...
+//   generate [--check] FOLDER DEBIAN=LIBSECCOMP=OLD_MMAP...
 //
 // writes FOLDER/DEBIAN.inc (the instructions, which the program includes)
 // and FOLDER/DEBIAN.pfc (libseccomp's reading of them) for each
-// architecture, named by Debian and by libseccomp; with --check it writes
+// architecture, named by Debian and by libseccomp, with its row's OLD_MMAP
+// (yes or no) of cmake/architectures.txt; with --check it writes
 // nothing and says which files differ from what the rules give. Run by the
 // maintainer target seccomp-policy (CONTRIBUTING.md, "Confinement").
 #include <seccomp.h>
@@ -98,7 +99,7 @@ constexpr scmp_datum_t errors = 2;
 // Every call the process may make once confined. 32-bit systems name some
 // calls apart (fcntl64, mmap2, and the _time64 calls that take a 64-bit
 // time); a call that the architecture lacks is left out of its filter.
-std::vector<Rule> rules(std::uint32_t architecture, const Constants& c) {
+std::vector<Rule> rules(const Constants& c, bool old_mmap) {
   std::vector<Rule> listed{
       // The run: answers in, transcript and diagnostics out.
       {"read", {argument_is(0, input)}},
@@ -149,14 +150,14 @@ std::vector<Rule> rules(std::uint32_t architecture, const Constants& c) {
       // musl's raise signals the thread alone, which is the process here.
       {"tkill", {argument_is(0, pid_placeholder), argument_is(1, c.sigabrt)}},
   };
-  // The old mmap, which is mmap's number on 32-bit x86 and on s390, takes
-  // one pointer to its six arguments, which a filter cannot read: a
-  // condition on its registers would hold whatever the call asked for. C
-  // libraries map with mmap2 on 32-bit x86; s390x has no mmap2, and its
-  // allocators fall back to brk. Every other rule reads arguments that the
-  // call takes in registers on every architecture the program ships for.
-  if (architecture != SCMP_ARCH_X86 && architecture != SCMP_ARCH_S390X &&
-      architecture != SCMP_ARCH_S390) {
+  // The old mmap, which is mmap's number where the table says so (32-bit
+  // x86, s390x), takes one pointer to its six arguments, which a filter
+  // cannot read: a condition on its registers would hold whatever the call
+  // asked for. C libraries map with mmap2 on 32-bit x86; s390x has no
+  // mmap2, and its allocators fall back to brk. Every other rule reads
+  // arguments that the call takes in registers on every architecture the
+  // program ships for.
+  if (!old_mmap) {
     listed.push_back({"mmap", {argument_lacks(2, c.prot_exec), argument_has(3, c.map_anonymous)}});
   }
   // The advice that allocators give when they hand memory back or ask for
@@ -231,7 +232,7 @@ std::vector<Instruction> instructions(const std::string& bytes) {
   return filter;
 }
 
-bool compile(std::uint32_t architecture, Compiled& compiled, std::string& why) {
+bool compile(std::uint32_t architecture, bool old_mmap, Compiled& compiled, std::string& why) {
   const std::unique_ptr<void, decltype(&seccomp_release)> filter{
       seccomp_init(SCMP_ACT_ERRNO(EPERM)), &seccomp_release};
   if (!filter) {
@@ -246,7 +247,7 @@ bool compile(std::uint32_t architecture, Compiled& compiled, std::string& why) {
     why = "libseccomp cannot build for this architecture";
     return false;
   }
-  for (const Rule& rule : rules(architecture, constants_for(architecture))) {
+  for (const Rule& rule : rules(constants_for(architecture), old_mmap)) {
     // libseccomp takes the build machine's number and translates it by name
     // for the filter's architecture, which may lack the call: then it would
     // leave the rule out of the filter but print a junk one in the text.
@@ -358,20 +359,27 @@ int main(int argc, char** argv) {
     arguments.erase(arguments.begin());
   }
   if (arguments.size() < 2) {
-    std::cerr << "usage: generate [--check] FOLDER DEBIAN=LIBSECCOMP...\n";
+    std::cerr << "usage: generate [--check] FOLDER DEBIAN=LIBSECCOMP=OLD_MMAP...\n";
     return 2;
   }
   const std::string folder{arguments.front()};
   int current = 0;
   int files = 0;
   for (std::size_t i = 1; i < arguments.size(); ++i) {
-    const std::string_view pair = arguments[i];
-    const std::string debian{pair.substr(0, pair.find('='))};
-    const std::string name{pair.substr(std::min(pair.size(), debian.size() + 1))};
+    const std::string_view row = arguments[i];
+    const std::string debian{row.substr(0, row.find('='))};
+    const std::string_view rest = row.substr(std::min(row.size(), debian.size() + 1));
+    const std::string name{rest.substr(0, rest.find('='))};
+    const std::string_view old_mmap = rest.substr(std::min(rest.size(), name.size() + 1));
     const std::uint32_t architecture = seccomp_arch_resolve_name(name.c_str());
     Compiled compiled;
     std::string why = "libseccomp knows no architecture of that name";
-    if (architecture == 0 || !compile(architecture, compiled, why)) {
+    if (old_mmap != "yes" && old_mmap != "no") {
+      why = "its OLD_MMAP is neither yes nor no";
+    } else if (architecture != 0 && compile(architecture, old_mmap == "yes", compiled, why)) {
+      why.clear();
+    }
+    if (!why.empty()) {
       std::cerr << "FAIL " << debian << " (" << name << "): " << why << "\n";
       return 1;
     }
