@@ -4,6 +4,9 @@
 //   outer_filter allow COMMAND...        every call is allowed
 //   outer_filter no-seccomp COMMAND...   every call is allowed, but no later
 //                                        filter loads, as where seccomp is missing
+//   outer_filter refuse-seccomp COMMAND... every call is allowed but seccomp(),
+//                                        which fails with EPERM, as a deny-list
+//                                        profile may; prctl still loads a filter
 //   outer_filter parent COMMAND...       the command starts unfiltered, and
 //                                        this process, its parent, takes a
 //                                        filter that allows every call, as a
@@ -21,7 +24,8 @@
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    (void)std::fputs("usage: outer_filter allow|no-seccomp|parent COMMAND...\n", stderr);
+    (void)std::fputs("usage: outer_filter allow|no-seccomp|refuse-seccomp|parent COMMAND...\n",
+                     stderr);
     return 2;
   }
   const std::string_view mode{argv[1]};
@@ -38,6 +42,8 @@ int main(int argc, char** argv) {
     seccomp_rule_add(filter, SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(seccomp), 0);
     const scmp_arg_cmp set_seccomp{0, SCMP_CMP_EQ, PR_SET_SECCOMP, 0};
     seccomp_rule_add_array(filter, SCMP_ACT_ERRNO(EINVAL), SCMP_SYS(prctl), 1, &set_seccomp);
+  } else if (mode == "refuse-seccomp") {
+    seccomp_rule_add(filter, SCMP_ACT_ERRNO(EPERM), SCMP_SYS(seccomp), 0);
   }
   if (seccomp_load(filter) != 0) {
     (void)std::fputs("outer_filter: this kernel takes no seccomp filter\n", stderr);

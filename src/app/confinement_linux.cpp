@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <charconv>
 #include <csignal>
 #include <cstddef>
@@ -187,10 +186,10 @@ Confinement confine() {
     return Confinement::unavailable;
   }
   // Kernels and emulators without seccomp (qemu-user, WSL 1, some sandboxes)
-  // refuse the filter; the run goes on unconfined there.
+  // refuse the filter; the run goes on unconfined there. An outer filter may
+  // refuse seccomp() alone, with any error, and still let prctl load it.
   if (::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, flags, &program) != 0 &&
-      (errno != ENOSYS || flags != 0 ||
-       ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program, 0, 0) != 0)) {
+      (flags != 0 || ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program, 0, 0) != 0)) {
     return Confinement::unavailable;
   }
   return Confinement::confined;
