@@ -9,9 +9,11 @@
 #include <gtest/gtest.h>
 #include <linux/futex.h>
 #include <poll.h>
+#include <sched.h>
 #include <seccomp.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
+#include <sys/mount.h>
 #include <sys/personality.h>
 #include <sys/prctl.h>
 #include <sys/random.h>
@@ -29,6 +31,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <string>
 
@@ -102,7 +105,7 @@ Outcome confined(long (*probe)(), Input input) {
     inherited = open(transcript("score_94.out").c_str(), O_RDONLY);
     spare = mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     file_page = mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE, inherited, 0);
-    switch (inventory::confine()) {
+    switch (inventory::confine(nullptr)) {
       case inventory::Confinement::confined:
         exit_with(probe() >= 0     ? Outcome::done
                   : errno == EPERM ? Outcome::refused
@@ -376,56 +379,120 @@ TEST(Confinement, KeepsTheStreamsAndRefusesAllElse) {
   }
 }
 
-// A parent that asks for READ_IMPLIES_EXEC (setarch -X): the program, once
-// confined and waiting for its first answer, holds no memory that is both
-// writable and executable, and cannot be given any.
-TEST(Confinement, LeavesNoMemoryWritableAndExecutable) {
+// Beneath an outer filter that refuses seccomp() but lets prctl() load a
+// filter, as a deny-list profile may, a process of one thread confines
+// itself all the same.
+TEST(Confinement, TakesPrctlWhereSeccompIsRefused) {
   if (!kernel_takes_filters()) {
     GTEST_SKIP() << "this kernel or emulator takes no seccomp filter";
   }
+  const pid_t child = fork();
+  if (child == 0) {
+    const scmp_filter_ctx outer = seccomp_init(SCMP_ACT_ALLOW);
+    if (outer == nullptr ||
+        seccomp_rule_add(outer, SCMP_ACT_ERRNO(EPERM), SCMP_SYS(seccomp), 0) != 0 ||
+        seccomp_load(outer) != 0) {
+      exit_with(Outcome::failed);
+    }
+    if (inventory::confine(nullptr) != inventory::Confinement::confined) {
+      exit_with(Outcome::unconfined);
+    }
+    exit_with(open("/", O_RDONLY) < 0 && errno == EPERM ? Outcome::refused : Outcome::done);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(static_cast<Outcome>(WEXITSTATUS(status)), Outcome::refused);
+}
+
+// What the program's memory looks like once it waits for its first answer:
+// how many mappings are executable, and which are also writable.
+struct Memory {
+  int executable = 0;
+  std::string writable_and_executable;
+  std::string seccomp;
+  bool hid_proc = true;  // false where the parent could not hide /proc
+};
+
+// A parent that asks for READ_IMPLIES_EXEC (setarch -X), as a child that may
+// also hide /proc first, starts the program.
+enum class Parent { plain, implies_execute, implies_execute_without_proc };
+
+Memory waiting_program(Parent parent) {
   int answers[2];
   int questions[2];
-  ASSERT_EQ(pipe(answers), 0);
-  ASSERT_EQ(pipe(questions), 0);
+  EXPECT_EQ(pipe(answers), 0);
+  EXPECT_EQ(pipe(questions), 0);
   const pid_t child = fork();
   if (child == 0) {
     dup2(answers[0], 0);
     dup2(questions[1], 1);
     close(answers[1]);
     close(questions[0]);
-    personality(READ_IMPLIES_EXEC);
+    if (parent == Parent::implies_execute_without_proc &&
+        (unshare(geteuid() == 0 ? CLONE_NEWNS : CLONE_NEWUSER | CLONE_NEWNS) != 0 ||
+         mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+         mount("none", "/proc", "tmpfs", 0, nullptr) != 0)) {
+      _exit(126);
+    }
+    if (parent != Parent::plain) {
+      personality(READ_IMPLIES_EXEC);
+    }
     execvp(program_command()[0], program_command().data());
     _exit(127);
   }
   close(answers[0]);
   close(questions[1]);
+  Memory memory;
   char first = 0;
-  ASSERT_EQ(read(questions[0], &first, 1), 1) << "the program asked nothing";
-  std::ifstream maps{"/proc/" + std::to_string(child) + "/maps"};
-  std::string line;
-  int mappings = 0;
-  std::string both;
-  while (std::getline(maps, line)) {
-    ++mappings;
-    const std::string perms = line.substr(line.find(' ') + 1, 4);
-    if (perms[1] == 'w' && perms[2] == 'x') {
-      both += line + "\n";
+  if (read(questions[0], &first, 1) == 1) {
+    std::ifstream maps{"/proc/" + std::to_string(child) + "/maps"};
+    for (std::string line; std::getline(maps, line);) {
+      const std::string perms = line.substr(line.find(' ') + 1, 4);
+      memory.executable += perms[2] == 'x' ? 1 : 0;
+      if (perms[1] == 'w' && perms[2] == 'x') {
+        memory.writable_and_executable += line + "\n";
+      }
     }
-  }
-  std::ifstream status{"/proc/" + std::to_string(child) + "/status"};
-  std::string seccomp;
-  while (std::getline(status, line)) {
-    if (line.starts_with("Seccomp:")) {
-      seccomp = line;
+    std::ifstream status{"/proc/" + std::to_string(child) + "/status"};
+    for (std::string line; std::getline(status, line);) {
+      if (line.starts_with("Seccomp:")) {
+        memory.seccomp = line;
+      }
     }
   }
   close(answers[1]);
   close(questions[0]);
   int ended = 0;
   waitpid(child, &ended, 0);
-  EXPECT_GT(mappings, 0);
-  EXPECT_EQ(both, "");
-  EXPECT_EQ(seccomp, "Seccomp:\t2") << "the program is not confined";
+  memory.hid_proc = !(WIFEXITED(ended) && WEXITSTATUS(ended) == 126);
+  return memory;
+}
+
+// The program, once confined and waiting for its first answer, holds no
+// memory that is both writable and executable, nor any that the flag made
+// executable, and cannot be given any; whether /proc can be read or not.
+// Kernels of x86-64 and arm64 never give a 64-bit program the flag, so
+// there this shows nothing; the i386 suite run natively and the kernel
+// proofs of the other architectures show it.
+TEST(Confinement, LeavesNoMemoryWritableAndExecutable) {
+  if (!kernel_takes_filters()) {
+    GTEST_SKIP() << "this kernel or emulator takes no seccomp filter";
+  }
+  const Memory plain = waiting_program(Parent::plain);
+  EXPECT_GT(plain.executable, 0);
+  for (const Parent parent : {Parent::implies_execute, Parent::implies_execute_without_proc}) {
+    SCOPED_TRACE(parent == Parent::implies_execute ? "setarch -X" : "setarch -X, /proc hidden");
+    const Memory memory = waiting_program(parent);
+    if (!memory.hid_proc) {
+      // A mount namespace needs root, or a user namespace outside a chroot.
+      std::cout << "not tried: /proc cannot be hidden from this process\n";
+      continue;
+    }
+    EXPECT_EQ(memory.writable_and_executable, "");
+    EXPECT_EQ(memory.executable, plain.executable);
+    EXPECT_EQ(memory.seccomp, "Seccomp:\t2") << "the program is not confined";
+  }
 }
 
 // As on a kernel or emulator with no seccomp: the program cannot load its

@@ -32,7 +32,7 @@ struct Policy {
 
 constexpr std::uint32_t allowed = 0x7fff0000;  // SECCOMP_RET_ALLOW
 constexpr std::uint32_t refused = 0x00050001;  // SECCOMP_RET_ERRNO | EPERM
-constexpr std::uint32_t killed = 0;            // SECCOMP_RET_KILL_THREAD
+constexpr std::uint32_t killed = 0x80000000;   // SECCOMP_RET_KILL_PROCESS
 
 struct Call {
   std::uint32_t architecture;

@@ -25,7 +25,8 @@ enum class Confinement {
 // process, and for a 32-bit call in a 64-bit Linux process, which ends it
 // too. The error is EPERM on Linux; on FreeBSD, ECAPMODE for a request
 // outside capability mode (opening a file, a socket) and ENOTCAPABLE for a
-// request on a stream beyond the rights it keeps.
-Confinement confine();
+// request on a stream beyond the rights it keeps. ARGUMENTS are main's,
+// with which Linux may start the program again, once, to be loaded clean.
+Confinement confine(char** arguments);
 
 }  // namespace inventory

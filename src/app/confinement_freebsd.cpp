@@ -36,7 +36,7 @@ bool limit_input() {
 // The output streams keep only what writing them needs. cap_enter, unlike
 // caph_enter, fails where the kernel has no capability mode (ENOSYS), which
 // is then no confinement.
-Confinement confine() {
+Confinement confine(char** /*arguments*/) {
   if (!limit_input() || caph_limit_stream(STDOUT_FILENO, CAPH_WRITE | CAPH_IGNORE_EBADF) < 0 ||
       caph_limit_stream(STDERR_FILENO, CAPH_WRITE | CAPH_IGNORE_EBADF) < 0 || cap_enter() < 0) {
     return Confinement::unavailable;

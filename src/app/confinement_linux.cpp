@@ -6,6 +6,7 @@
 #include <linux/filter.h>
 #include <linux/futex.h>
 #include <linux/seccomp.h>
+#include <sys/auxv.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/personality.h>
@@ -15,14 +16,11 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
-#include <string>
 #include <string_view>
-#include <system_error>
 
 #include "app/confinement.hpp"
 #include "app/seccomp/policy.hpp"
@@ -73,91 +71,111 @@ constexpr bool slots_match() {
 }
 static_assert(slots_match(), "the compiled filter's pid slots are not where it says");
 
-// The process's mappings as the kernel lists them, a line each; false where
-// /proc cannot be read. Plain reads, as a file stream would cost every
-// run's start-up more than the rest of the confinement does.
-bool read_maps(std::string& text) {
-  const int maps = ::open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
-  if (maps < 0) {
-    return false;
-  }
-  std::array<char, 4096> block{};
-  for (ssize_t count = 0; (count = ::read(maps, block.data(), block.size())) > 0;) {
-    text.append(block.data(), static_cast<std::size_t>(count));
-  }
-  ::close(maps);
-  return true;
-}
-
-template <typename Visit>
-bool each_line(std::string_view text, Visit visit) {
-  for (std::string_view rest = text; !rest.empty();) {
-    const std::string_view line = rest.substr(0, rest.find('\n'));
-    rest.remove_prefix(std::min(rest.size(), line.size() + 1));
-    if (!visit(line)) {
-      return false;
-    }
-  }
-  return true;
-}
-
 // valgrind runs the program on a simulated processor inside its own
 // process, so a filter would hold valgrind to the program's list as well.
-// Its tool is mapped into the process as an executable of its own
-// (.../valgrind/memcheck-amd64-linux), which neither the environment nor a
-// preloaded library can make appear; its preloads (vgpreload_*.so) can be
-// preloaded without it, so they tell nothing. Where /proc cannot be read,
-// the process confines itself.
-bool under_valgrind(std::string_view maps) {
-  return !each_line(maps, [](std::string_view line) {
-    return line.find("/valgrind/") == std::string_view::npos || !line.ends_with("-linux");
-  });
+// Its processor answers this request (RUNNING_ON_VALGRIND) with the depth
+// of valgrinds it runs under; a real one runs the same instructions as
+// ones that change nothing, and the answer stays 0. No file name, variable
+// or preloaded library can make it answer otherwise. The sequences are
+// valgrind's own for each architecture that it runs on; elsewhere
+// (riscv64) the program is never under it.
+unsigned long running_on_valgrind() {
+  volatile unsigned long request[6] = {0x1001, 0, 0, 0, 0, 0};
+  unsigned long depth = 0;
+#if defined(__x86_64__)
+  asm volatile(
+      "rolq $3, %%rdi; rolq $13, %%rdi; rolq $61, %%rdi; rolq $51, %%rdi\n\t"
+      "xchgq %%rbx, %%rbx"
+      : "=d"(depth)
+      : "a"(&request[0]), "0"(depth)
+      : "cc", "memory");
+#elif defined(__i386__)
+  asm volatile(
+      "roll $3, %%edi; roll $13, %%edi; roll $29, %%edi; roll $19, %%edi\n\t"
+      "xchgl %%ebx, %%ebx"
+      : "=d"(depth)
+      : "a"(&request[0]), "0"(depth)
+      : "cc", "memory");
+#elif defined(__aarch64__)
+  asm volatile(
+      "mov x3, %1\n\tmov x4, %2\n\t"
+      "ror x12, x12, #3; ror x12, x12, #13; ror x12, x12, #51; ror x12, x12, #61\n\t"
+      "orr x10, x10, x10\n\tmov %0, x3"
+      : "=r"(depth)
+      : "r"(depth), "r"(&request[0])
+      : "cc", "memory", "x3", "x4");
+#elif defined(__arm__)
+  asm volatile(
+      "mov r3, %1\n\tmov r4, %2\n\t"
+      "mov r12, r12, ror #3; mov r12, r12, ror #13\n\t"
+      "mov r12, r12, ror #29; mov r12, r12, ror #19\n\t"
+      "orr r10, r10, r10\n\tmov %0, r3"
+      : "=r"(depth)
+      : "r"(depth), "r"(&request[0])
+      : "cc", "memory", "r3", "r4");
+#elif defined(__powerpc64__) && _CALL_ELF == 2
+  asm volatile(
+      "mr 3, %1\n\tmr 4, %2\n\t"
+      "rotldi 0, 0, 3; rotldi 0, 0, 13; rotldi 0, 0, 61; rotldi 0, 0, 51\n\t"
+      "or 1, 1, 1\n\tmr %0, 3"
+      : "=b"(depth)
+      : "b"(depth), "b"(&request[0])
+      : "cc", "memory", "r3", "r4");
+#elif defined(__s390x__)
+  asm volatile(
+      "lgr 2, %1\n\tlgr 3, %2\n\t"
+      "lr 15, 15\n\tlr 1, 1\n\tlr 2, 2\n\tlr 3, 3\n\tlr 2, 2\n\t"
+      "lgr %0, 3"
+      : "=d"(depth)
+      : "a"(&request[0]), "0"(depth)
+      : "cc", "2", "3", "memory");
+#endif
+  return depth;
 }
 
-// A parent that set READ_IMPLIES_EXEC (setarch -X) has the kernel add
-// execute permission to every readable mapping, after the filter has
-// checked what the call asked for. The flag is cleared, so that no later
-// mapping gets it, and the writable mappings that it made executable (the
-// data segment, the heap, the stack) lose it. Where they cannot be listed,
-// the process is not confined.
-bool drop_implied_execute(std::string_view maps, bool listed) {
+// A parent that set READ_IMPLIES_EXEC (setarch -X) had the kernel load this
+// program with every readable mapping executable, and would have it add
+// execute permission to what the program maps later, after the filter has
+// checked the call. The flag is cleared and the program loaded again, from
+// the path it was started by, with its arguments, environment and
+// descriptors; the kernel does not set the flag again for a program whose
+// stack is not executable, so this happens once. Nothing is read of /proc.
+// Where it cannot be loaded again (started by fexecve from a descriptor
+// closed on exec, or an outer filter refuses execve), its memory keeps what
+// the flag gave it, and it is not confined.
+bool loaded_without_implied_execute(char** arguments) {
   const int persona = ::personality(0xffffffff);
   if (persona == -1 || (persona & READ_IMPLIES_EXEC) == 0) {
-    return true;
+    return persona != -1;
   }
-  if (!listed || ::personality(static_cast<unsigned>(persona & ~READ_IMPLIES_EXEC)) == -1) {
+  const auto* const self = reinterpret_cast<const char*>(::getauxval(AT_EXECFN));
+  if (self != nullptr && ::personality(static_cast<unsigned>(persona & ~READ_IMPLIES_EXEC)) != -1) {
+    ::execve(self, arguments, environ);
+  }
+  return false;
+}
+
+// Whether this thread is the process's only one, which a filter loaded by
+// prctl holds alone; false where /proc cannot tell.
+bool single_threaded() {
+  const int status = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+  if (status < 0) {
     return false;
   }
-  // start-end perms offset device inode path
-  return each_line(maps, [](std::string_view line) {
-    std::uintptr_t start = 0;
-    std::uintptr_t end = 0;
-    const char* const last = line.data() + line.size();
-    const auto [dash, low] = std::from_chars(line.data(), last, start, 16);
-    if (low != std::errc{} || dash == last) {
-      return false;
-    }
-    const auto [space, high] = std::from_chars(dash + 1, last, end, 16);
-    if (high != std::errc{} || last - space < 4 || end < start) {
-      return false;
-    }
-    const char* const perms = space + 1;
-    // An address that the kernel listed, not one that code derived.
-    return perms[1] != 'w' || perms[2] != 'x' ||
-           ::mprotect(reinterpret_cast<void*>(start),  // NOLINT(performance-no-int-to-ptr)
-                      end - start, PROT_WRITE | (perms[0] == 'r' ? PROT_READ : 0)) == 0;
-  });
+  std::array<char, 4096> text{};
+  const ssize_t count = ::read(status, text.data(), text.size() - 1);
+  ::close(status);
+  const std::string_view fields{text.data(), static_cast<std::size_t>(std::max<ssize_t>(count, 0))};
+  return fields.find("\nThreads:\t1\n") != std::string_view::npos;
 }
 
 }  // namespace
 
-Confinement confine() {
-  std::string maps;
-  const bool listed = read_maps(maps);
-  if (under_valgrind(maps)) {
+Confinement confine(char** arguments) {
+  if (running_on_valgrind() != 0) {
     return Confinement::instrumented;
   }
-  if (!drop_implied_execute(maps, listed)) {
+  if (!loaded_without_implied_execute(arguments)) {
     return Confinement::unavailable;
   }
   // Any call not listed fails with EPERM, as under Docker's default profile,
@@ -178,21 +196,31 @@ Confinement confine() {
 #if defined(INVENTORY_LOG_REFUSALS)
   // A build for the checks alone: the kernel logs each call that the filter
   // refuses, so that a run can show it made none.
-  constexpr unsigned flags = SECCOMP_FILTER_FLAG_LOG;
+  constexpr unsigned log_refusals = SECCOMP_FILTER_FLAG_LOG;
 #else
-  constexpr unsigned flags = 0;
+  constexpr unsigned log_refusals = 0;
 #endif
   if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) {
     return Confinement::unavailable;
   }
-  // Kernels and emulators without seccomp (qemu-user, WSL 1, some sandboxes)
-  // refuse the filter; the run goes on unconfined there. An outer filter may
-  // refuse seccomp() alone, with any error, and still let prctl load it.
-  if (::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, flags, &program) != 0 &&
-      (flags != 0 || ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program, 0, 0) != 0)) {
-    return Confinement::unavailable;
+  // Every thread takes the filter, or none does: a thread that a preloaded
+  // library started before it (an allocator's) would otherwise act for the
+  // confined one. One that cannot take it is named instead of an error.
+  const long loaded = ::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER,
+                                SECCOMP_FILTER_FLAG_TSYNC | log_refusals, &program);
+  if (loaded == 0) {
+    return Confinement::confined;
   }
-  return Confinement::confined;
+  // Before Linux 3.17, or where an outer filter refuses seccomp() whatever
+  // the error, prctl loads the filter for the calling thread alone: then
+  // only where it is the process's one thread. Kernels and emulators without
+  // seccomp (qemu-user, WSL 1, some sandboxes) refuse both, and the run goes
+  // on unconfined there.
+  if (loaded < 0 && log_refusals == 0 && single_threaded() &&
+      ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program, 0, 0) == 0) {
+    return Confinement::confined;
+  }
+  return Confinement::unavailable;
 }
 
 }  // namespace inventory

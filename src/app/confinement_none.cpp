@@ -10,6 +10,6 @@
 
 namespace inventory {
 
-Confinement confine() { return Confinement::INVENTORY_UNCONFINED_BECAUSE; }
+Confinement confine(char** /*arguments*/) { return Confinement::INVENTORY_UNCONFINED_BECAUSE; }
 
 }  // namespace inventory

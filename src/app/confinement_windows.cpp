@@ -32,7 +32,7 @@ bool set_policy(SetPolicy set, PROCESS_MITIGATION_POLICY kind, Policy policy) {
 // image from a share or of low integrity, no injected extension DLLs.
 // Windows before 8 has none of them, and wine accepts each without
 // enforcing it; the run goes on all the same.
-Confinement confine() {
+Confinement confine(char** /*arguments*/) {
   const SetPolicy set = find_set_policy();
   if (set == nullptr) {
     return Confinement::unavailable;

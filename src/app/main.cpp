@@ -10,10 +10,10 @@
 #include "inventory/io.hpp"
 #include "inventory/run.hpp"
 
-int main() {
+int main(int /*count*/, char** arguments) {
   // Before the first untrusted byte is read. Where the platform offers no
   // confinement the run is the same, unconfined.
-  (void)inventory::confine();
+  (void)inventory::confine(arguments);
   inventory::FileSource input{inventory::StandardStream::input};
   inventory::FileSink output{inventory::StandardStream::output};
   inventory::FileSink errors{inventory::StandardStream::error};

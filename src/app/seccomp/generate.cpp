@@ -132,6 +132,11 @@ std::vector<Rule> rules(const Constants& c, bool old_mmap) {
       {"clock_getres_time64"},
       {"gettimeofday"},
       {"time"},
+      // A thread that a preloaded library started just before the filter,
+      // which holds it too, registers itself as it begins to run: glibc
+      // ends the process where rseq fails (the probe's thread, jemalloc's).
+      {"rseq"},
+      {"set_robust_list"},
       // The end of the process, and the return from a signal handler (the
       // old form too, on 32-bit x86) or a stop (Ctrl-Z).
       {"exit"},
@@ -235,7 +240,13 @@ std::vector<Instruction> instructions(const std::string& bytes) {
 bool compile(std::uint32_t architecture, bool old_mmap, Compiled& compiled, std::string& why) {
   const std::unique_ptr<void, decltype(&seccomp_release)> filter{
       seccomp_init(SCMP_ACT_ERRNO(EPERM)), &seccomp_release};
-  if (!filter) {
+  // Another architecture's call ends the whole process, not the thread
+  // alone, whatever threads it has. The rules are laid out as a binary tree
+  // of call numbers, which the kernel walks faster than a list at every
+  // call, and at every start as it takes the filter.
+  if (!filter ||
+      seccomp_attr_set(filter.get(), SCMP_FLTATR_ACT_BADARCH, SCMP_ACT_KILL_PROCESS) != 0 ||
+      seccomp_attr_set(filter.get(), SCMP_FLTATR_CTL_OPTIMIZE, 2) != 0) {
     why = "libseccomp made no filter";
     return false;
   }
