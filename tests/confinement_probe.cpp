@@ -37,7 +37,7 @@ Read real_read = nullptr;
   real_read = reinterpret_cast<Read>(dlsym(RTLD_NEXT, "read"));
   helper = new Helper;
   std::thread([] {
-    std::unique_lock lock{helper->mutex};
+    std::unique_lock<std::mutex> lock{helper->mutex};
     helper->changed.wait(lock, [] { return helper->asked; });
     helper->refused = refused_to_open();
     helper->answered = true;
@@ -55,7 +55,7 @@ extern "C" ssize_t read(int descriptor, void* buffer, size_t size) {
     tried = true;
     bool refused = refused_to_open();
     {
-      std::unique_lock lock{helper->mutex};
+      std::unique_lock<std::mutex> lock{helper->mutex};
       helper->asked = true;
       helper->changed.notify_all();
       helper->changed.wait(lock, [] { return helper->answered; });

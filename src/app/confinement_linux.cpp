@@ -148,7 +148,9 @@ bool loaded_without_implied_execute(char** arguments) {
   if (persona == -1 || (persona & READ_IMPLIES_EXEC) == 0) {
     return persona != -1;
   }
-  const auto* const self = reinterpret_cast<const char*>(::getauxval(AT_EXECFN));
+  // An address that the kernel gave, not one that code derived.
+  const auto* const self =
+      reinterpret_cast<const char*>(::getauxval(AT_EXECFN));  // NOLINT(performance-no-int-to-ptr)
   if (self != nullptr && ::personality(static_cast<unsigned>(persona & ~READ_IMPLIES_EXEC)) != -1) {
     ::execve(self, arguments, environ);
   }
