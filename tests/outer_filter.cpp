@@ -7,6 +7,9 @@
 //   outer_filter refuse-seccomp COMMAND... every call is allowed but seccomp(),
 //                                        which fails with EPERM, as a deny-list
 //                                        profile may; prctl still loads a filter
+//   outer_filter log-a-refusal           refuses getppid() alone, as a call
+//                                        the kernel logs, and makes it: exits
+//                                        with 0 where it was refused
 //   outer_filter parent COMMAND...       the command starts unfiltered, and
 //                                        this process, its parent, takes a
 //                                        filter that allows every call, as a
@@ -15,6 +18,7 @@
 // Exits with 77 where the kernel takes no filter, which CTest counts as a skip.
 #include <seccomp.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,9 +27,12 @@
 #include <string_view>
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    (void)std::fputs("usage: outer_filter allow|no-seccomp|refuse-seccomp|parent COMMAND...\n",
-                     stderr);
+  const bool logging = argc == 2 && std::string_view{argv[1]} == "log-a-refusal";
+  if (argc < 3 && !logging) {
+    (void)std::fputs(
+        "usage: outer_filter allow|no-seccomp|refuse-seccomp|parent COMMAND..., "
+        "or outer_filter log-a-refusal\n",
+        stderr);
     return 2;
   }
   const std::string_view mode{argv[1]};
@@ -44,10 +51,16 @@ int main(int argc, char** argv) {
     seccomp_rule_add_array(filter, SCMP_ACT_ERRNO(EINVAL), SCMP_SYS(prctl), 1, &set_seccomp);
   } else if (mode == "refuse-seccomp") {
     seccomp_rule_add(filter, SCMP_ACT_ERRNO(EPERM), SCMP_SYS(seccomp), 0);
+  } else if (logging) {
+    seccomp_attr_set(filter, SCMP_FLTATR_CTL_LOG, 1);
+    seccomp_rule_add(filter, SCMP_ACT_ERRNO(EPERM), SCMP_SYS(getppid), 0);
   }
   if (seccomp_load(filter) != 0) {
     (void)std::fputs("outer_filter: this kernel takes no seccomp filter\n", stderr);
     return 77;
+  }
+  if (logging) {
+    return syscall(SYS_getppid) == -1 && errno == EPERM ? 0 : 1;
   }
   if (child > 0) {
     int status = 0;

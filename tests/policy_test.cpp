@@ -1,15 +1,17 @@
 // Every architecture's compiled filter, run on a small interpreter of the
-// kernel's classic BPF with that architecture's own call numbers (as
-// libseccomp names them): what the program needs is allowed, the rest is
-// refused, and the process id is compared only where the program patched it.
+// kernel's classic BPF with that architecture's own call numbers (as its
+// kernel headers give them, which libseccomp's must match): what the program needs is allowed, the
+// rest is refused, and the process id is compared only where the program patched it.
 #include <gtest/gtest.h>
 #include <seccomp.h>
 #include <sys/syscall.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/seccomp/policy.hpp"
@@ -29,6 +31,42 @@ struct Policy {
 };
 
 #include "policies.inc"
+
+// The kernel's own numbers for the calls that the cases below make, as each
+// architecture's <asm/unistd.h> of Linux 6.1 gives them, -1 where it has no
+// such call; not libseccomp's, which compiled the filters. A new
+// architecture needs its row.
+constexpr const char* call_names[] = {
+    "clone",       "execve",  "exit_group",   "fcntl",  "fcntl64",  "futex",  "futex_time64",
+    "ioctl",       "madvise", "mmap",         "mmap2",  "mprotect", "mremap", "openat",
+    "personality", "read",    "rt_sigaction", "socket", "tgkill",   "tkill",  "write",
+};
+struct KernelNumbers {
+  const char* debian;
+  std::array<int, std::size(call_names)> numbers;
+};
+// clang-format off
+constexpr KernelNumbers kernel_numbers[] = {
+    {"amd64",   { 56,  59, 231,  72,  -1, 202,  -1,  16,  28,   9,  -1,  10,  25, 257, 135,   0,  13,  41, 234, 200,   1}},
+    {"arm64",   {220, 221,  94,  25,  -1,  98,  -1,  29, 233, 222,  -1, 226, 216,  56,  92,  63, 134, 198, 131, 130,  64}},
+    {"armhf",   {120,  11, 248,  55, 221, 240, 422,  54, 220,  -1, 192, 125, 163, 322, 136,   3, 174, 281, 268, 238,   4}},
+    {"ppc64el", {120,  11, 234,  55,  -1, 221,  -1,  54, 205,  90,  -1, 125, 163, 286, 136,   3, 173, 326, 250, 208,   4}},
+    {"s390x",   {120,  11, 248,  55,  -1, 238,  -1,  54, 219,  90,  -1, 125, 163, 288, 136,   3, 174, 359, 241, 237,   4}},
+    {"i386",    {120,  11, 252,  55, 221, 240, 422,  54, 219,  90, 192, 125, 163, 295, 136,   3, 174, 359, 270, 238,   4}},
+    {"riscv64", {220, 221,  94,  25,  -1,  98,  -1,  29, 233, 222,  -1, 226, 216,  56,  92,  63, 134, 198, 131, 130,  64}},
+};
+// clang-format on
+
+// The kernel's number for CALL in ROW, -1 where the architecture has none.
+int kernel_number(const KernelNumbers& row, std::string_view call) {
+  for (std::size_t i = 0; i < std::size(call_names); ++i) {
+    if (call == call_names[i]) {
+      return row.numbers[i];
+    }
+  }
+  ADD_FAILURE() << call << " has no column in kernel_numbers";
+  return -1;
+}
 
 constexpr std::uint32_t allowed = 0x7fff0000;  // SECCOMP_RET_ALLOW
 constexpr std::uint32_t refused = 0x00050001;  // SECCOMP_RET_ERRNO | EPERM
@@ -114,6 +152,21 @@ TEST(Policy, AllowsWhatTheProgramNeedsAndRefusesTheRest) {
     SCOPED_TRACE(policy.debian);
     const std::uint32_t architecture = seccomp_arch_resolve_name(policy.libseccomp);
     ASSERT_NE(architecture, 0U);
+    const auto* const row = std::find_if(std::begin(kernel_numbers), std::end(kernel_numbers),
+                                         [&](const KernelNumbers& numbers) {
+                                           return numbers.debian == std::string_view{policy.debian};
+                                         });
+    ASSERT_NE(row, std::end(kernel_numbers)) << "no row of the kernel's numbers";
+    // The filters were compiled with libseccomp's numbers: where it has one,
+    // it is the kernel's. (It takes socket as socketcall's on some; the
+    // filters refuse both.)
+    for (const char* const call : call_names) {
+      const int number = kernel_number(*row, call);
+      const int known = seccomp_syscall_resolve_name_arch(architecture, call);
+      if (known >= 0 || number < 0) {
+        EXPECT_EQ(std::max(known, -1), number) << call;
+      }
+    }
     const std::string name = policy.libseccomp;
     const bool old_mmap = policy.old_mmap;
     // As the kernel's AUDIT_ARCH values say: little-endian, 64-bit.
@@ -195,7 +248,7 @@ TEST(Policy, AllowsWhatTheProgramNeedsAndRefusesTheRest) {
     int ran = 0;
     for (const auto& expected : cases) {
       SCOPED_TRACE(expected.what);
-      const int number = seccomp_syscall_resolve_name_arch(architecture, expected.call);
+      const int number = kernel_number(*row, expected.call);
       if (number < 0) {
         continue;  // the architecture lacks the call
       }
@@ -207,7 +260,7 @@ TEST(Policy, AllowsWhatTheProgramNeedsAndRefusesTheRest) {
     }
     EXPECT_GE(ran, 40);
     std::string fault;
-    const int read = seccomp_syscall_resolve_name_arch(architecture, "read");
+    const int read = kernel_number(*row, "read");
     EXPECT_EQ(run(filter, {architecture ^ 1, read, {0}}, big_endian, wide, fault), killed)
         << "a call of another architecture";
     if (name == "x86_64") {
@@ -220,12 +273,8 @@ TEST(Policy, AllowsWhatTheProgramNeedsAndRefusesTheRest) {
       std::vector<Instruction> missed = filter;
       missed[slot].value = inventory::seccomp::pid_placeholder;
       const Call aborts[] = {
-          {architecture,
-           seccomp_syscall_resolve_name_arch(architecture, "tgkill"),
-           {self, self, c.sigabrt}},
-          {architecture,
-           seccomp_syscall_resolve_name_arch(architecture, "tkill"),
-           {self, c.sigabrt}},
+          {architecture, kernel_number(*row, "tgkill"), {self, self, c.sigabrt}},
+          {architecture, kernel_number(*row, "tkill"), {self, c.sigabrt}},
       };
       int refusals = 0;
       for (const Call& call : aborts) {
