@@ -129,6 +129,8 @@ unsigned long running_on_valgrind() {
       : "=d"(depth)
       : "a"(&request[0]), "0"(depth)
       : "cc", "2", "3", "memory");
+#else
+  (void)request;  // no valgrind runs here
 #endif
   return depth;
 }
