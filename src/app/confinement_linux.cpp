@@ -146,9 +146,11 @@ unsigned long running_on_valgrind() {
 // closed on exec, or an outer filter refuses execve), its memory keeps what
 // the flag gave it, and it is not confined.
 bool loaded_without_implied_execute(char** arguments) {
+  // A filter around the program may refuse even the question: then the
+  // flag cannot be known, and the program confines itself as it is.
   const int persona = ::personality(0xffffffff);
   if (persona == -1 || (persona & READ_IMPLIES_EXEC) == 0) {
-    return persona != -1;
+    return true;
   }
   // An address that the kernel gave, not one that code derived.
   const auto* const self =
