@@ -17,7 +17,7 @@ namespace {
 bool replay(const std::filesystem::path& path) {
   std::ifstream file{path, std::ios::binary};
   if (!file) {
-    std::fprintf(stderr, "fuzz_replay: cannot read %s\n", path.c_str());
+    (void)std::fprintf(stderr, "fuzz_replay: cannot read %s\n", path.c_str());
     return false;
   }
   const std::vector<char> bytes{std::istreambuf_iterator<char>(file),
