@@ -33,9 +33,9 @@ struct Policy {
 #include "policies.inc"
 
 // The kernel's own numbers for the calls that the cases below make, as each
-// architecture's <asm/unistd.h> of Linux 6.1 gives them, -1 where it has no
-// such call; not libseccomp's, which compiled the filters. A new
-// architecture needs its row.
+// architecture's <asm/unistd.h> gives them in the Debian release its row of
+// the table names, -1 where it has no such call; not libseccomp's, which
+// compiled the filters. A new architecture needs its row.
 constexpr const char* call_names[] = {
     "clone",       "execve",  "exit_group",   "fcntl",  "fcntl64",  "futex",  "futex_time64",
     "ioctl",       "madvise", "mmap",         "mmap2",  "mprotect", "mremap", "openat",
