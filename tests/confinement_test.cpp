@@ -160,21 +160,6 @@ long old_map(int protection, int flags, int descriptor) {
 }
 #endif
 
-void on_abort(int /*signal*/) {}
-void on_abort_with_information(int /*signal*/, siginfo_t* /*information*/, void* /*context*/) {}
-
-// Handles SIGABRT, raises it and returns from the handler.
-long handled_abort(int flags) {
-  struct sigaction action {};
-  action.sa_flags = flags;
-  if ((flags & SA_SIGINFO) != 0) {
-    action.sa_sigaction = on_abort_with_information;
-  } else {
-    action.sa_handler = on_abort;
-  }
-  return sigaction(SIGABRT, &action, nullptr) == 0 ? long{raise(SIGABRT)} : -1;
-}
-
 // Room for whatever a terminal request fills in: termios2 where the
 // architecture has it, winsize, or powerpc's termios.
 long terminal_query(int descriptor, unsigned long request) {
@@ -195,8 +180,9 @@ TEST(Confinement, KeepsTheStreamsAndRefusesAllElse) {
     {"read the input", [] { return read_byte(0); }, Outcome::done},
     {"write the output", [] { return long{write(1, "x", 1)}; }, Outcome::done},
 #if defined(TCGETS2)
-    {"ask a terminal as glibc 2.42 does", [] { return terminal_query(0, TCGETS2); }, Outcome::done,
-     Input::terminal},
+    // The kernel's own answer (ENOTTY): the output is not a terminal.
+    {"ask whether the output is a terminal as glibc 2.42 does",
+     [] { return terminal_query(1, TCGETS2); }, Outcome::failed},
 #endif
     {"take memory", [] { return page(PROT_READ | PROT_WRITE); }, anonymous_mapping},
     {"abort", []() -> long { std::abort(); }, Outcome::aborted},
@@ -244,10 +230,13 @@ TEST(Confinement, KeepsTheStreamsAndRefusesAllElse) {
        return long{ppoll(&stream, 1, &none, nullptr)};
      },
      Outcome::done},
-    {"ask whether the input is a terminal", [] { return terminal_query(0, TCGETS); }, Outcome::done,
-     Input::terminal},
-    {"ask the terminal's size as musl does", [] { return terminal_query(0, TIOCGWINSZ); },
-     Outcome::done, Input::terminal},
+    // The kernel's own answer (ENOTTY): the output is not a terminal.
+    {"ask whether the output is a terminal", [] { return terminal_query(1, TCGETS); },
+     Outcome::failed},
+    {"ask whether the output is a terminal as musl does",
+     [] { return terminal_query(1, TIOCGWINSZ); }, Outcome::failed},
+    {"ask whether the input is a terminal", [] { return terminal_query(0, TCGETS); },
+     Outcome::refused, Input::terminal},
     {"ask whether another descriptor is a terminal",
      [] { return terminal_query(inherited, TCGETS); }, Outcome::refused},
     {"drop the typeahead", [] { return long{ioctl(0, TCFLSH, TCIFLUSH)}; }, Outcome::done,
@@ -268,9 +257,10 @@ TEST(Confinement, KeepsTheStreamsAndRefusesAllElse) {
     {"grow a mapping of a file past its end",
      [] { return mremap(file_page, 4096, 1 << 20, MREMAP_MAYMOVE) == MAP_FAILED ? -1L : 0L; },
      Outcome::refused},
-    {"make memory read-only", [] { return long{mprotect(spare, 4096, PROT_READ)}; }, Outcome::done},
+    {"make memory read-only", [] { return long{mprotect(spare, 4096, PROT_READ)}; },
+     Outcome::refused},
     {"advise that memory is unused", [] { return long{madvise(spare, 4096, MADV_DONTNEED)}; },
-     Outcome::done},
+     Outcome::refused},
     {"poison memory (MADV_HWPOISON)", [] { return long{madvise(nullptr, 0, MADV_HWPOISON)}; },
      Outcome::refused},
     {"map an inherited file", [] { return map(PROT_READ, MAP_PRIVATE, inherited); },
@@ -316,28 +306,28 @@ TEST(Confinement, KeepsTheStreamsAndRefusesAllElse) {
        char bytes[8];
        return long{getrandom(bytes, sizeof bytes, 0)};
      },
-     Outcome::done},
-    {"yield", [] { return long{sched_yield()}; }, Outcome::done},
+     Outcome::refused},
+    {"yield", [] { return long{sched_yield()}; }, Outcome::refused},
     {"read the clock",
      [] {
        timespec now{};
        return syscall(SYS_clock_gettime, CLOCK_REALTIME, &now);
      },
-     Outcome::done},
+     Outcome::refused},
     {"read the clock's resolution",
      [] {
        timespec resolution{};
        return syscall(SYS_clock_getres, CLOCK_REALTIME, &resolution);
      },
-     Outcome::done},
+     Outcome::refused},
     {"read the time of day",
      [] {
        timeval now{};
        return syscall(SYS_gettimeofday, &now, nullptr);
      },
-     Outcome::done},
+     Outcome::refused},
 #if defined(SYS_time)
-    {"read the time", [] { return syscall(SYS_time, nullptr); }, Outcome::done},
+    {"read the time", [] { return syscall(SYS_time, nullptr); }, Outcome::refused},
 #endif
 #if defined(SYS_clock_gettime64)
     {"read the clock in 64 bits",
@@ -345,7 +335,7 @@ TEST(Confinement, KeepsTheStreamsAndRefusesAllElse) {
        std::array<std::int64_t, 2> now{};
        return syscall(SYS_clock_gettime64, CLOCK_REALTIME, now.data());
      },
-     Outcome::done},
+     Outcome::refused},
 #endif
     {"ask its process id", [] { return syscall(SYS_getpid); }, Outcome::done},
     {"ask its thread id", [] { return syscall(SYS_gettid); }, Outcome::done},
@@ -356,17 +346,15 @@ TEST(Confinement, KeepsTheStreamsAndRefusesAllElse) {
        return long{sigprocmask(SIG_BLOCK, &none, nullptr)};
      },
      Outcome::done},
-    {"handle an abort and go on", [] { return handled_abort(0); }, Outcome::done},
-    {"handle an abort with its details and go on", [] { return handled_abort(SA_SIGINFO); },
-     Outcome::done},
+    {"put back the default action of an abort",
+     [] { return signal(SIGABRT, SIG_DFL) == SIG_ERR ? -1L : 0L; }, Outcome::done},
     {"signal itself with another signal",
      [] { return syscall(SYS_tgkill, getpid(), gettid(), SIGUSR1); }, Outcome::refused},
     {"abort as musl does", [] { return syscall(SYS_tkill, gettid(), SIGABRT); }, Outcome::aborted},
     {"signal itself with another signal as musl does",
      [] { return syscall(SYS_tkill, gettid(), SIGUSR1); }, Outcome::refused},
-    // The kernel's own answer (EINTR) where nothing was interrupted.
-    {"restart an interrupted call", [] { return syscall(SYS_restart_syscall); }, Outcome::failed},
-    {"end its thread", [] { return syscall(SYS_exit, 0); }, Outcome::done},
+    {"restart an interrupted call", [] { return syscall(SYS_restart_syscall); }, Outcome::refused},
+    {"end its thread", [] { return syscall(SYS_exit, 0); }, Outcome::refused},
     {"end its process", [] { return syscall(SYS_exit_group, 0); }, Outcome::done},
   };
   for (const auto& expected : cases) {

@@ -37,9 +37,7 @@ namespace compiled {
 constexpr seccomp::Constants c = compiled::constants;
 static_assert(c.tcgets == TCGETS && c.tiocgwinsz == TIOCGWINSZ && c.tcflsh == TCFLSH &&
                   c.tciflush == TCIFLUSH && c.f_getfd == F_GETFD && c.prot_exec == PROT_EXEC &&
-                  c.map_anonymous == MAP_ANONYMOUS && c.madv_dontneed == MADV_DONTNEED &&
-                  c.madv_free == MADV_FREE && c.madv_hugepage == MADV_HUGEPAGE &&
-                  c.madv_nohugepage == MADV_NOHUGEPAGE && c.sigabrt == SIGABRT &&
+                  c.map_anonymous == MAP_ANONYMOUS && c.sigabrt == SIGABRT &&
                   c.futex_wait == FUTEX_WAIT && c.futex_wake == FUTEX_WAKE &&
                   c.futex_wait_bitset == FUTEX_WAIT_BITSET &&
                   c.futex_wake_bitset == FUTEX_WAKE_BITSET &&

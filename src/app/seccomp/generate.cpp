@@ -13,6 +13,7 @@
 #include <seccomp.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -20,16 +21,20 @@
 #include <iomanip>
 #include <iostream>
 #include <iterator>
+#include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/seccomp/policy.hpp"
 
 namespace {
 
+using inventory::seccomp::Comparison;
 using inventory::seccomp::Constants;
 using inventory::seccomp::Instruction;
 using inventory::seccomp::pid_placeholder;
@@ -47,10 +52,6 @@ Constants constants_for(std::uint32_t architecture) {
                       .f_getfd = 1,
                       .prot_exec = 4,
                       .map_anonymous = 0x20,
-                      .madv_dontneed = 4,
-                      .madv_free = 8,
-                      .madv_hugepage = 14,
-                      .madv_nohugepage = 15,
                       .sigabrt = 6,
                       .futex_wait = 0,
                       .futex_wake = 1,
@@ -68,28 +69,62 @@ Constants constants_for(std::uint32_t architecture) {
   return constants;
 }
 
-struct Rule {
-  const char* call;
-  std::vector<scmp_arg_cmp> conditions{};
+// A comparison of one argument, and how the record of calls shows it.
+struct Condition {
+  scmp_arg_cmp compare;
+  std::string shown;
 };
 
-scmp_arg_cmp argument_is(unsigned argument, scmp_datum_t value) {
-  return {argument, SCMP_CMP_EQ, value, 0};
+// A call the process may make once confined, on the conditions given, and
+// why: the runs of tests/check-calls that needed it on some architecture,
+// as calls.txt records them, or else (unproven) why it stays though no run
+// here needs it, naming the C library source that makes the call.
+struct Rule {
+  const char* call;
+  std::vector<Condition> conditions;
+  std::string runs;
+  std::string unproven{};
+};
+
+Condition argument_is(unsigned argument, scmp_datum_t value, std::string shown) {
+  return {{argument, SCMP_CMP_EQ, value, 0}, std::move(shown)};
 }
 
 // The kernel reads an ioctl request and a futex operation as 32 bits, and
 // musl passes a request as a signed int, which a 64-bit register holds
 // sign-extended: the upper half is not compared.
-scmp_arg_cmp low_half_is(unsigned argument, scmp_datum_t value, scmp_datum_t ignored = 0) {
-  return {argument, SCMP_CMP_MASKED_EQ, 0xffffffffU & ~ignored, value};
+Condition low_half_is(unsigned argument, scmp_datum_t value, std::string shown,
+                      scmp_datum_t ignored = 0) {
+  return {{argument, SCMP_CMP_MASKED_EQ, 0xffffffffU & ~ignored, value}, std::move(shown)};
 }
 
-scmp_arg_cmp argument_lacks(unsigned argument, scmp_datum_t bits) {
-  return {argument, SCMP_CMP_MASKED_EQ, bits, 0};
+Condition argument_lacks(unsigned argument, scmp_datum_t bits, const std::string& shown) {
+  return {{argument, SCMP_CMP_MASKED_EQ, bits, 0}, "~" + shown};
 }
 
-scmp_arg_cmp argument_has(unsigned argument, scmp_datum_t bits) {
-  return {argument, SCMP_CMP_MASKED_EQ, bits, bits};
+Condition argument_has(unsigned argument, scmp_datum_t bits, std::string shown) {
+  return {{argument, SCMP_CMP_MASKED_EQ, bits, bits}, std::move(shown)};
+}
+
+// How the record of calls names a rule: the call, and what it compares in
+// each argument up to the last compared ("_" for any; "~X" for without X).
+std::string label(const Rule& rule) {
+  std::string shown = rule.call;
+  unsigned arguments = 0;
+  for (const Condition& condition : rule.conditions) {
+    arguments = std::max(arguments, condition.compare.arg + 1);
+  }
+  for (unsigned argument = 0; argument < arguments; ++argument) {
+    shown += argument == 0 ? "(" : ",";
+    std::string compared = "_";
+    for (const Condition& condition : rule.conditions) {
+      if (condition.compare.arg == argument) {
+        compared = condition.shown;
+      }
+    }
+    shown += compared;
+  }
+  return arguments == 0 ? shown : shown + ")";
 }
 
 constexpr scmp_datum_t input = 0;
@@ -99,61 +134,100 @@ constexpr scmp_datum_t errors = 2;
 // Every call the process may make once confined. 32-bit systems name some
 // calls apart (fcntl64, mmap2, and the _time64 calls that take a 64-bit
 // time); a call that the architecture lacks is left out of its filter.
+// Each rule names the runs of tests/check-calls that needed it, on some
+// architecture, as calls.txt records them; a call that no run needed is
+// left out, unless the rule says why no run here can show it.
 std::vector<Rule> rules(const Constants& c, bool old_mmap) {
+  const std::string ended = "transcripts terminal jemalloc tcmalloc mimalloc";
   std::vector<Rule> listed{
-      // The run: answers in, transcript and diagnostics out.
-      {"read", {argument_is(0, input)}},
-      {"write", {argument_is(0, output)}},
-      {"write", {argument_is(0, errors)}},
-      // A stream that another process left non-blocking is waited on.
-      {"poll"},
-      {"ppoll"},
-      {"ppoll_time64"},
+      // The run: answers in, transcript and diagnostics out, and the end.
+      {"read", {argument_is(0, input, "0")}, ended},
+      {"write", {argument_is(0, output, "1")}, ended + " abort"},
+      {"write", {argument_is(0, errors, "2")}, ended},
+      {"exit_group", {}, ended},
+      // A stream that another process left non-blocking is waited on; with
+      // ppoll where the architecture has no poll (arm64, riscv64).
+      {"poll", {}, ended},
+      {"ppoll", {}, ended},
       // The typeahead left at a terminal is dropped at the end.
-      {"ioctl", {argument_is(0, input), low_half_is(1, c.tcflsh), argument_is(2, c.tciflush)}},
+      {"ioctl",
+       {argument_is(0, input, "0"), low_half_is(1, c.tcflsh, "TCFLSH"),
+        argument_is(2, c.tciflush, "TCIFLUSH")},
+       ended},
       // A closed input is told from an unreadable one.
-      {"fcntl", {argument_is(0, input), argument_is(1, c.f_getfd)}},
-      {"fcntl64", {argument_is(0, input), argument_is(1, c.f_getfd)}},
+      {"fcntl",
+       {argument_is(0, input, "0"), argument_is(1, c.f_getfd, "F_GETFD")},
+       "transcripts jemalloc tcmalloc mimalloc"},
+      {"fcntl64",
+       {argument_is(0, input, "0"), argument_is(1, c.f_getfd, "F_GETFD")},
+       "transcripts jemalloc tcmalloc mimalloc"},
+      // Whether the output and the diagnostics go to a terminal (isatty),
+      // which glibc asks with TCGETS; the input is never asked.
+      {"ioctl", {argument_is(0, output, "1"), low_half_is(1, c.tcgets, "TCGETS")}, "terminal"},
+      {"ioctl", {argument_is(0, errors, "2"), low_half_is(1, c.tcgets, "TCGETS")}, ended},
       // Memory, never executable, and never a mapping of a descriptor,
       // which would read or change a file that read and write refuse.
       // mremap is left out: it can grow a mapping of a file made before
       // the filter past the file's end, and the C libraries' realloc
-      // copies when it fails.
-      {"brk"},
-      {"mprotect", {argument_lacks(2, c.prot_exec)}},
-      {"munmap"},
-      {"mmap2", {argument_lacks(2, c.prot_exec), argument_has(3, c.map_anonymous)}},
-      // What C libraries and preloaded allocators call on their own.
-      {"getrandom"},
-      {"sched_yield"},
-      {"clock_gettime"},
-      {"clock_gettime64"},
-      {"clock_getres"},
-      {"clock_getres_time64"},
-      {"gettimeofday"},
-      {"time"},
+      // copies when it fails. mprotect is left out: no run needed it, and
+      // it would let a confined process make its read-only relocations
+      // writable again.
+      {"brk", {}, "transcripts terminal abort"},
+      {"munmap", {}, "jemalloc"},
+      {"mmap2",
+       {argument_lacks(2, c.prot_exec, "PROT_EXEC"),
+        argument_has(3, c.map_anonymous, "MAP_ANONYMOUS")},
+       "jemalloc abort"},
+      // A lock that an allocator's thread shares: waiting and waking, and
+      // no other operation (the priority-inheritance and requeue ones have
+      // been a way into the kernel).
+      {"futex",
+       {low_half_is(1, c.futex_wait, "FUTEX_WAIT", c.futex_private_flag | c.futex_clock_realtime)},
+       "jemalloc"},
+      {"futex",
+       {low_half_is(1, c.futex_wait_bitset, "FUTEX_WAIT_BITSET",
+                    c.futex_private_flag | c.futex_clock_realtime)},
+       "jemalloc"},
+      {"futex",
+       {low_half_is(1, c.futex_wake, "FUTEX_WAKE", c.futex_private_flag | c.futex_clock_realtime)},
+       "jemalloc"},
       // A thread that a preloaded library started just before the filter,
       // which holds it too, registers itself as it begins to run: glibc
-      // ends the process where rseq fails (the probe's thread, jemalloc's).
-      {"rseq"},
-      {"set_robust_list"},
-      // The end of the process, and the return from a signal handler (the
-      // old form too, on 32-bit x86) or a stop (Ctrl-Z).
-      {"exit"},
-      {"exit_group"},
-      {"rt_sigreturn"},
-      {"sigreturn"},
-      {"restart_syscall"},
+      // ends the process where rseq fails.
+      {"rseq", {}, "jemalloc"},
+      {"set_robust_list", {}, "jemalloc"},
       // A failed library check prints its message and aborts: SIGABRT, to
-      // this process only.
-      {"writev", {argument_is(0, errors)}},
-      {"rt_sigprocmask"},
-      {"rt_sigaction", {argument_is(0, c.sigabrt)}},
-      {"getpid"},
-      {"gettid"},
-      {"tgkill", {argument_is(0, pid_placeholder), argument_is(2, c.sigabrt)}},
-      // musl's raise signals the thread alone, which is the process here.
-      {"tkill", {argument_is(0, pid_placeholder), argument_is(1, c.sigabrt)}},
+      // this process only, and again with the default action where the
+      // parent left it ignored.
+      {"writev", {argument_is(0, errors, "2")}, "abort"},
+      {"rt_sigprocmask", {}, "jemalloc abort"},
+      {"rt_sigaction", {argument_is(0, c.sigabrt, "SIGABRT")}, "abort"},
+      {"getpid", {}, "abort"},
+      {"gettid", {}, "abort"},
+      {"tgkill",
+       {argument_is(0, pid_placeholder, "self"), argument_is(2, c.sigabrt, "SIGABRT")},
+       "abort"},
+      // What the C libraries that no run here uses call instead.
+      {"ioctl",
+       {argument_is(0, output, "1"), low_half_is(1, c.tiocgwinsz, "TIOCGWINSZ")},
+       "",
+       "musl's isatty asks with TIOCGWINSZ (src/unistd/isatty.c); musl is unproven"},
+      {"ioctl",
+       {argument_is(0, errors, "2"), low_half_is(1, c.tiocgwinsz, "TIOCGWINSZ")},
+       "",
+       "musl's isatty, as for the output"},
+      {"tkill",
+       {argument_is(0, pid_placeholder, "self"), argument_is(1, c.sigabrt, "SIGABRT")},
+       "",
+       "musl's raise signals the thread alone (src/signal/raise.c), which is the process "
+       "here; musl is unproven"},
+      {"futex_time64",
+       {low_half_is(1, c.futex_wait_bitset, "FUTEX_WAIT_BITSET",
+                    c.futex_private_flag | c.futex_clock_realtime)},
+       "",
+       "glibc waits with a deadline in 64-bit time on a 32-bit system "
+       "(nptl/futex-internal.c, __futex_abstimed_wait_common64), as jemalloc's thread does "
+       "once it has memory to hand back, which no run here lasts long enough to have"},
   };
   // The old mmap, which is mmap's number where the table says so (32-bit
   // x86, s390x), takes one pointer to its six arguments, which a filter
@@ -163,32 +237,19 @@ std::vector<Rule> rules(const Constants& c, bool old_mmap) {
   // arguments that the call takes in registers on every architecture the
   // program ships for.
   if (!old_mmap) {
-    listed.push_back({"mmap", {argument_lacks(2, c.prot_exec), argument_has(3, c.map_anonymous)}});
+    listed.push_back({"mmap",
+                      {argument_lacks(2, c.prot_exec, "PROT_EXEC"),
+                       argument_has(3, c.map_anonymous, "MAP_ANONYMOUS")},
+                      "abort"});
   }
-  // The advice that allocators give when they hand memory back or ask for
-  // huge pages; no other, such as MADV_HWPOISON.
-  for (const std::uint32_t advice :
-       {c.madv_dontneed, c.madv_free, c.madv_hugepage, c.madv_nohugepage}) {
-    listed.push_back({"madvise", {argument_is(2, advice)}});
-  }
-  // Waiting on a lock and waking its waiters, as the C libraries do, and no
-  // other operation: the priority-inheritance and requeue ones have been a
-  // way into the kernel.
-  for (const char* futex : {"futex", "futex_time64"}) {
-    for (const std::uint32_t operation :
-         {c.futex_wait, c.futex_wake, c.futex_wait_bitset, c.futex_wake_bitset}) {
-      listed.push_back(
-          {futex, {low_half_is(1, operation, c.futex_private_flag | c.futex_clock_realtime)}});
-    }
-  }
-  // Whether a stream is a terminal (isatty): glibc asks with TCGETS, and
-  // from 2.42 with TCGETS2 where the architecture has it; musl asks with
-  // TIOCGWINSZ.
-  for (const scmp_datum_t stream : {input, output, errors}) {
-    for (const std::uint32_t request : {c.tcgets, c.tiocgwinsz, c.tcgets2}) {
-      if (request != 0) {
-        listed.push_back({"ioctl", {argument_is(0, stream), low_half_is(1, request)}});
-      }
+  // powerpc has no TCGETS2: its TCGETS carries the speeds.
+  if (c.tcgets2 != 0) {
+    for (const auto& [stream, shown] : {std::pair{output, "1"}, std::pair{errors, "2"}}) {
+      listed.push_back({"ioctl",
+                        {argument_is(0, stream, shown), low_half_is(1, c.tcgets2, "TCGETS2")},
+                        "",
+                        "glibc 2.42's isatty asks with TCGETS2 where the architecture has it "
+                        "(sysdeps/unix/sysv/linux/tcgetattr.c); Debian 13 has glibc 2.41"});
     }
   }
   return listed;
@@ -197,6 +258,16 @@ std::vector<Rule> rules(const Constants& c, bool old_mmap) {
 struct Compiled {
   std::vector<Instruction> filter;
   std::string readable;
+  // Each rule that the filter holds, as the record of calls names it, with
+  // the call's number and the comparisons the kernel makes.
+  struct Listed {
+    std::string label;
+    int number;
+    std::vector<Comparison> compared;
+    std::string runs;
+    std::string unproven;
+  };
+  std::vector<Listed> rules;
 };
 
 // What libseccomp writes to a descriptor, read back.
@@ -265,12 +336,29 @@ bool compile(std::uint32_t architecture, bool old_mmap, Compiled& compiled, std:
     if (seccomp_syscall_resolve_name_arch(architecture, rule.call) < 0) {
       continue;
     }
-    if (seccomp_rule_add_array(
-            filter.get(), SCMP_ACT_ALLOW, seccomp_syscall_resolve_name(rule.call),
-            static_cast<unsigned>(rule.conditions.size()), rule.conditions.data()) != 0) {
+    std::vector<scmp_arg_cmp> conditions;
+    Compiled::Listed listed{label(rule),
+                            seccomp_syscall_resolve_name_arch(architecture, rule.call),
+                            {},
+                            rule.runs,
+                            rule.unproven};
+    for (const Condition& condition : rule.conditions) {
+      conditions.push_back(condition.compare);
+      // An argument is a register's width: 32 bits where the architecture's
+      // token lacks the 64-bit flag.
+      const std::uint64_t all = (architecture & 0x80000000U) != 0 ? ~std::uint64_t{0} : 0xffffffffU;
+      const bool masked = condition.compare.op == SCMP_CMP_MASKED_EQ;
+      listed.compared.push_back({static_cast<std::uint8_t>(condition.compare.arg),
+                                 masked ? condition.compare.datum_a : all,
+                                 masked ? condition.compare.datum_b : condition.compare.datum_a});
+    }
+    if (seccomp_rule_add_array(filter.get(), SCMP_ACT_ALLOW,
+                               seccomp_syscall_resolve_name(rule.call),
+                               static_cast<unsigned>(conditions.size()), conditions.data()) != 0) {
       why = std::string{"libseccomp refused the rule for "} + rule.call;
       return false;
     }
+    compiled.rules.push_back(std::move(listed));
   }
   std::string bytes;
   if (!exported([&](int fd) { return seccomp_export_bpf(filter.get(), fd); }, bytes) ||
@@ -285,6 +373,12 @@ bool compile(std::uint32_t architecture, bool old_mmap, Compiled& compiled, std:
 std::string hex(std::uint32_t value, int digits) {
   std::ostringstream out;
   out << "0x" << std::hex << std::setfill('0') << std::setw(digits) << value;
+  return out.str();
+}
+
+std::string hex64(std::uint64_t value) {
+  std::ostringstream out;
+  out << "0x" << std::hex << value;
   return out.str();
 }
 
@@ -305,10 +399,6 @@ std::string array_file(std::string_view debian, std::string_view name, const Com
       {"f_getfd", c.f_getfd},
       {"prot_exec", c.prot_exec},
       {"map_anonymous", c.map_anonymous},
-      {"madv_dontneed", c.madv_dontneed},
-      {"madv_free", c.madv_free},
-      {"madv_hugepage", c.madv_hugepage},
-      {"madv_nohugepage", c.madv_nohugepage},
       {"sigabrt", c.sigabrt},
       {"futex_wait", c.futex_wait},
       {"futex_wake", c.futex_wake},
@@ -335,6 +425,18 @@ std::string array_file(std::string_view debian, std::string_view name, const Com
   for (std::size_t i = 0; i < slots.size(); ++i) {
     out << (i == 0 ? "" : ", ") << slots[i];
   }
+  out << "};\n// The rules, as the record of calls names them (call_recorder).\n"
+         "inline constexpr inventory::seccomp::Rule rules[] = {\n";
+  for (const Compiled::Listed& rule : compiled.rules) {
+    out << "    {\"" << rule.label << "\", " << rule.number << ", " << rule.compared.size()
+        << ", {";
+    for (std::size_t i = 0; i < rule.compared.size(); ++i) {
+      const Comparison& comparison = rule.compared[i];
+      out << (i == 0 ? "{" : ", {") << unsigned{comparison.argument} << ", "
+          << hex64(comparison.mask) << ", " << hex64(comparison.value) << "}";
+    }
+    out << "}},\n";
+  }
   out << "};\n";
   return out.str();
 }
@@ -354,6 +456,59 @@ std::string readable_file(std::string_view debian, std::string_view name,
   }
   out << compiled.readable;
   return out.str();
+}
+
+// The words of TEXT, in order and once each.
+std::set<std::string> words(const std::string& text) {
+  std::istringstream in{text};
+  return {std::istream_iterator<std::string>{in}, std::istream_iterator<std::string>{}};
+}
+
+// Whether each rule names the runs that the record shows needed it, all of
+// them, and only a rule that none needed gives a reason instead; and the
+// record names no rule that the table lacks. Says what is amiss.
+bool reasoned(const std::map<std::string, Compiled::Listed>& listed, const std::string& record) {
+  std::ifstream in{record};
+  if (!in) {
+    std::cout << "FAIL " << record << " cannot be read\n";
+    return false;
+  }
+  std::map<std::string, std::set<std::string>> needed;
+  bool sound = true;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream fields{line};
+    std::string arch;
+    std::string library;
+    std::string rule;
+    if (line.empty() || line.front() == '#' || !(fields >> arch >> library >> rule) ||
+        !rule.ends_with(':')) {
+      continue;
+    }
+    rule.pop_back();
+    needed[rule].insert(std::istream_iterator<std::string>{fields},
+                        std::istream_iterator<std::string>{});
+  }
+  for (const auto& [rule, runs] : needed) {
+    if (!listed.contains(rule)) {
+      std::cout << "FAIL " << record << " records " << rule << ", which no rule allows\n";
+      sound = false;
+    }
+  }
+  for (const auto& [rule, why] : listed) {
+    const auto found = needed.find(rule);
+    const std::set<std::string> shown =
+        found == needed.end() ? std::set<std::string>{} : found->second;
+    if (why.unproven.empty() ? shown.empty() || words(why.runs) != shown : !shown.empty()) {
+      std::cout << "FAIL " << rule << " names the runs \"" << why.runs << "\" and "
+                << (why.unproven.empty() ? "no reason" : "a reason") << ", where the record shows";
+      for (const std::string& run : shown) {
+        std::cout << " " << run;
+      }
+      std::cout << (shown.empty() ? " no run\n" : "\n");
+      sound = false;
+    }
+  }
+  return sound;
 }
 
 bool same_as_file(const std::string& path, const std::string& text) {
@@ -376,6 +531,7 @@ int main(int argc, char** argv) {
   const std::string folder{arguments.front()};
   int current = 0;
   int files = 0;
+  std::map<std::string, Compiled::Listed> listed;
   for (std::size_t i = 1; i < arguments.size(); ++i) {
     const std::string_view row = arguments[i];
     const std::string debian{row.substr(0, row.find('='))};
@@ -393,6 +549,9 @@ int main(int argc, char** argv) {
     if (!why.empty()) {
       std::cerr << "FAIL " << debian << " (" << name << "): " << why << "\n";
       return 1;
+    }
+    for (const Compiled::Listed& rule : compiled.rules) {
+      listed.emplace(rule.label, rule);
     }
     std::string base = folder;
     base += '/';
@@ -417,6 +576,8 @@ int main(int argc, char** argv) {
       }
     }
   }
-  std::cout << "seccomp policy: " << current << " of " << files << " files current\n";
-  return current == files ? 0 : 1;
+  const bool sound = reasoned(listed, folder + "/calls.txt");
+  std::cout << "seccomp policy: " << current << " of " << files << " files current, "
+            << (sound ? "every" : "not every") << " rule shown needed or kept for a reason\n";
+  return current == files && sound ? 0 : 1;
 }

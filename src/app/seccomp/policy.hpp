@@ -28,10 +28,6 @@ struct Constants {
   std::uint32_t f_getfd;
   std::uint32_t prot_exec;
   std::uint32_t map_anonymous;
-  std::uint32_t madv_dontneed;
-  std::uint32_t madv_free;
-  std::uint32_t madv_hugepage;
-  std::uint32_t madv_nohugepage;
   std::uint32_t sigabrt;
   std::uint32_t futex_wait;
   std::uint32_t futex_wake;
@@ -39,6 +35,23 @@ struct Constants {
   std::uint32_t futex_wake_bitset;
   std::uint32_t futex_private_flag;
   std::uint32_t futex_clock_realtime;
+};
+
+// A comparison that a rule makes: ARGUMENT, masked with MASK, equals VALUE.
+struct Comparison {
+  std::uint8_t argument;
+  std::uint64_t mask;
+  std::uint64_t value;
+};
+
+// One rule of the filter, for the tests that tell which rule a call needed:
+// the label by which the record of calls names it, the call's number, and
+// its comparisons, all of which must hold.
+struct Rule {
+  const char* label;
+  int number;
+  unsigned count;
+  Comparison compared[3];
 };
 
 // Stands for the process's own id, which is known only at run time: above
