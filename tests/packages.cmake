@@ -30,6 +30,8 @@ package_test(release answers ${check} answers ${PROJECT_BINARY_DIR} ${INVENTORY_
 # has none, the kernels prove it.
 if(NOT emulator)
   package_test(release confinement ${check} confinement ${PROJECT_BINARY_DIR} ${INVENTORY_VERSION})
+  package_test(release calls ${check} calls ${PROJECT_BINARY_DIR} ${INVENTORY_VERSION}
+    ${inventory_debian})
 endif()
 set(emulator_or_none -)
 if(emulator)
