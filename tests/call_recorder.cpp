@@ -164,43 +164,50 @@ bool matches(const inventory::seccomp::Rule& rule, const seccomp_data& data, pid
   }
 }
 
-// Takes the descriptor that the program's process sends.
-int received(int socket) {
-  char byte = 0;
-  iovec data{&byte, 1};
-  alignas(cmsghdr) char space[CMSG_SPACE(sizeof(int))] = {};
-  msghdr message{};
-  message.msg_iov = &data;
-  message.msg_iovlen = 1;
-  message.msg_control = space;
-  message.msg_controllen = sizeof space;
-  if (recvmsg(socket, &message, 0) != 1 || CMSG_FIRSTHDR(&message) == nullptr) {
-    fail("the listener");
+// A message of one byte with room for one descriptor, which hands the
+// listener from the program's process to the recorder's.
+class Handover {
+ public:
+  Handover() {
+    message_.msg_iov = &data_;
+    message_.msg_iovlen = 1;
+    message_.msg_control = space_;
+    message_.msg_controllen = sizeof space_;
   }
-  int descriptor = -1;
-  std::memcpy(&descriptor, CMSG_DATA(CMSG_FIRSTHDR(&message)), sizeof descriptor);
-  return descriptor;
-}
+  Handover(const Handover&) = delete;
+  Handover& operator=(const Handover&) = delete;
+  Handover(Handover&&) = delete;
+  Handover& operator=(Handover&&) = delete;
+  ~Handover() = default;
 
-// Sends DESCRIPTOR with the one call that the recorder's filter lets by.
-void send(int socket, int descriptor) {
-  char byte = 0;
-  iovec data{&byte, 1};
-  alignas(cmsghdr) char space[CMSG_SPACE(sizeof(int))] = {};
-  msghdr message{};
-  message.msg_iov = &data;
-  message.msg_iovlen = 1;
-  message.msg_control = space;
-  message.msg_controllen = sizeof space;
-  cmsghdr* header = CMSG_FIRSTHDR(&message);
-  header->cmsg_level = SOL_SOCKET;
-  header->cmsg_type = SCM_RIGHTS;
-  header->cmsg_len = CMSG_LEN(sizeof(int));
-  std::memcpy(CMSG_DATA(header), &descriptor, sizeof descriptor);
-  if (syscall(SYS_sendmsg, socket, &message, 0) != 1) {
-    fail("the listener");
+  // Takes the descriptor that the program's process sends.
+  int received(int socket) {
+    if (recvmsg(socket, &message_, 0) != 1 || CMSG_FIRSTHDR(&message_) == nullptr) {
+      fail("the listener");
+    }
+    int descriptor = -1;
+    std::memcpy(&descriptor, CMSG_DATA(CMSG_FIRSTHDR(&message_)), sizeof descriptor);
+    return descriptor;
   }
-}
+
+  // Sends DESCRIPTOR with the one call that the recorder's filter lets by.
+  void send(int socket, int descriptor) {
+    cmsghdr* header = CMSG_FIRSTHDR(&message_);
+    header->cmsg_level = SOL_SOCKET;
+    header->cmsg_type = SCM_RIGHTS;
+    header->cmsg_len = CMSG_LEN(sizeof(int));
+    std::memcpy(CMSG_DATA(header), &descriptor, sizeof descriptor);
+    if (syscall(SYS_sendmsg, socket, &message_, 0) != 1) {
+      fail("the listener");
+    }
+  }
+
+ private:
+  char byte_ = 0;
+  iovec data_{&byte_, 1};
+  alignas(cmsghdr) char space_[CMSG_SPACE(sizeof(int))] = {};
+  msghdr message_{};
+};
 
 }  // namespace
 
@@ -249,7 +256,7 @@ int main(int argc, char** argv) {
       (void)close(stream);
     }
     (void)close(handover);
-    const int listener = received(handover + 1);
+    const int listener = Handover{}.received(handover + 1);
     (void)close(handover + 1);
     record(listener, program, handover + 2);
   }
@@ -262,7 +269,7 @@ int main(int argc, char** argv) {
     }
     (void)setenv("LD_PRELOAD", preloading.c_str(), 1);
   }
-  send(handover, listened_to());
+  Handover{}.send(handover, listened_to());
   execv(argv[1], argv + 1);
   return 127;
 }
