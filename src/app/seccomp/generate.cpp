@@ -162,7 +162,8 @@ std::vector<Rule> rules(const Constants& c, bool old_mmap) {
        {argument_is(0, input, "0"), argument_is(1, c.f_getfd, "F_GETFD")},
        "transcripts jemalloc tcmalloc mimalloc"},
       // Whether the output and the diagnostics go to a terminal (isatty),
-      // which glibc asks with TCGETS; the input is never asked.
+      // which glibc asks with TCGETS (and TCGETS2, below); the input is
+      // never asked.
       {"ioctl", {argument_is(0, output, "1"), low_half_is(1, c.tcgets, "TCGETS")}, "terminal"},
       {"ioctl", {argument_is(0, errors, "2"), low_half_is(1, c.tcgets, "TCGETS")}, ended},
       // Memory, never executable, and never a mapping of a descriptor,
@@ -242,15 +243,13 @@ std::vector<Rule> rules(const Constants& c, bool old_mmap) {
                        argument_has(3, c.map_anonymous, "MAP_ANONYMOUS")},
                       "abort"});
   }
-  // powerpc has no TCGETS2: its TCGETS carries the speeds.
+  // From glibc 2.42 on, isatty asks with TCGETS2, which powerpc lacks: its
+  // TCGETS carries the speeds.
   if (c.tcgets2 != 0) {
-    for (const auto& [stream, shown] : {std::pair{output, "1"}, std::pair{errors, "2"}}) {
-      listed.push_back({"ioctl",
-                        {argument_is(0, stream, shown), low_half_is(1, c.tcgets2, "TCGETS2")},
-                        "",
-                        "glibc 2.42's isatty asks with TCGETS2 where the architecture has it "
-                        "(sysdeps/unix/sysv/linux/tcgetattr.c); Debian 13 has glibc 2.41"});
-    }
+    listed.push_back(
+        {"ioctl", {argument_is(0, output, "1"), low_half_is(1, c.tcgets2, "TCGETS2")}, "terminal"});
+    listed.push_back(
+        {"ioctl", {argument_is(0, errors, "2"), low_half_is(1, c.tcgets2, "TCGETS2")}, ended});
   }
   return listed;
 }
