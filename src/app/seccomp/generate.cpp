@@ -208,7 +208,7 @@ std::vector<Rule> rules(const Constants& c, bool old_mmap) {
       {"tgkill",
        {argument_is(0, pid_placeholder, "self"), argument_is(2, c.sigabrt, "SIGABRT")},
        "abort"},
-      // What the C libraries that no run here uses call instead.
+      // What a C library that no run here uses calls instead.
       {"ioctl",
        {argument_is(0, output, "1"), low_half_is(1, c.tiocgwinsz, "TIOCGWINSZ")},
        "",
@@ -457,7 +457,7 @@ std::string readable_file(std::string_view debian, std::string_view name,
   return out.str();
 }
 
-// The words of TEXT, in order and once each.
+// The words of TEXT, once each.
 std::set<std::string> words(const std::string& text) {
   std::istringstream in{text};
   return {std::istream_iterator<std::string>{in}, std::istream_iterator<std::string>{}};
