@@ -487,9 +487,9 @@ bool reasoned(const std::map<std::string, Compiled::Listed>& listed, const std::
     needed[rule].insert(std::istream_iterator<std::string>{fields},
                         std::istream_iterator<std::string>{});
   }
-  for (const auto& [rule, runs] : needed) {
-    if (!listed.contains(rule)) {
-      std::cout << "FAIL " << record << " records " << rule << ", which no rule allows\n";
+  for (const auto& entry : needed) {
+    if (!listed.contains(entry.first)) {
+      std::cout << "FAIL " << record << " records " << entry.first << ", which no rule allows\n";
       sound = false;
     }
   }
